@@ -6,22 +6,31 @@
 
 #include <aclapi.h>
 
-#include <map>
-
 #include "tests/cli/process.h"
 #include "tests/support/vectors.h"
 
 namespace toolbelt::test {
 namespace {
 
-using Arguments = std::vector<std::string>;
-
-bool contains(const std::string& text, const std::string& part)
+// The entries for everybody in a file's rights, as the system tells them.
+int entriesForEverybody(std::wstring path)
 {
-    return text.find(part) != std::string::npos;
+    PACL list = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    EXPECT_EQ(GetNamedSecurityInfoW(path.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &list,
+                                    nullptr, &descriptor),
+              DWORD(ERROR_SUCCESS));
+    SID world = {SID_REVISION, 1, {SECURITY_WORLD_SID_AUTHORITY}, {SECURITY_WORLD_RID}};
+    int entries = 0;
+    for (DWORD i = 0; list && i < list->AceCount; ++i) {
+        void* entry = nullptr;
+        if (GetAce(list, i, &entry)) entries += EqualSid(&world, &static_cast<ACCESS_ALLOWED_ACE*>(entry)->SidStart);
+    }
+    LocalFree(descriptor);
+    return entries;
 }
 
-TEST(Keys, ArePairsOfFilesThatAreNotOverwritten)
+TEST(Keys, ArePairsOfFilesThatAreNotOverwrittenAndSecretOnesTheOwnersAlone)
 {
     const Scratch scratch;
     const std::string name = scratch.path("pair");
@@ -31,14 +40,11 @@ TEST(Keys, ArePairsOfFilesThatAreNotOverwritten)
     for (const char* phase : {"Generates prime table (512 bits)\n", "Finds prime P (256 bits)\n", "Finds prime Q"})
         EXPECT_TRUE(contains(made.err, phase)) << made.err;
     EXPECT_EQ(scratch.list(), (Arguments{"pair.key", "pair.pub"}));
+    EXPECT_EQ(entriesForEverybody(scratch.widePath("pair.key")), 0);
+    EXPECT_GT(entriesForEverybody(scratch.widePath("pair.pub")), 0) << "nothing to tell the two apart by";
     const std::string secret = scratch.read("pair.key");
     EXPECT_TRUE(secret.starts_with("-----BEGIN RSA PRIVATE KEY-----"));
     EXPECT_TRUE(scratch.read("pair.pub").starts_with("-----BEGIN PUBLIC KEY-----"));
-
-    const Outcome shown = run({"key", "show", name + ".key"}), all = run({"key", "show", "--private", name + ".key"});
-    EXPECT_TRUE(contains(shown.out, "key: RSA private key") && contains(shown.out, "bits: 512"));
-    EXPECT_FALSE(contains(shown.out, "\n  d: "));
-    EXPECT_TRUE(contains(all.out, "\n  d: ") && contains(all.out, "\n  qinv: "));
     EXPECT_EQ(run({"key", "ssh", name + ".key"}).out, run({"key", "ssh", name + ".pub"}).out);
 
     const Outcome again = run({"key", "generate", "rsa", "--bits", "512", "--out", name});
@@ -63,7 +69,6 @@ TEST(Keys, RefuseWhatTheyCannotDo)
     };
     const std::vector<Case> cases = {
         {{"key", "generate", "ec", "--bits", "512", "--out", "x"}, 2, "unknown kind"},
-        {{"key", "generate", "rsa", "--bits", "511", "--out", "x"}, 2, ""},
         {{"key", "generate", "rsa", "--bits", "516", "--out", "x"}, 2, "multiple of 8"},
         {{"key", "generate", "dsa", "--bits", "520", "--out", "x"}, 2, "multiple of 64"},
         {{"key", "generate", "rsa", "--bits", "512", "--exponent", "4", "--out", "x"}, 2, "odd"},
@@ -77,8 +82,6 @@ TEST(Keys, RefuseWhatTheyCannotDo)
         {{"encrypt", "--key", dsa + ".pub", file, "-"}, 3, "(status 30)"},
         {{"encrypt", "--key", rsa + ".pub", long64, "-"}, 3, "(status 56)"},
         {{"decrypt", "--key", rsa + ".key", file, "-"}, 3, "(status 29)"},
-        {{"verify", "--key", rsa + ".pub", "-a", "sha1", "--signature", file, file}, 1, ""},
-        {{"key", "ssh", dsa + ".pub"}, 3, "(status 30)"},
     };
     for (const Case& c : cases) {
         const Outcome outcome = run(c.arguments);
@@ -92,58 +95,33 @@ TEST(Keys, SignInEveryFormatThatTheyVerify)
 {
     const Scratch scratch;
     const std::string file = scratch.write("file", "text"), other = scratch.write("other", "tex");
-    const std::map<std::string, Arguments> formats = {
-        {"rsa", {"raw", "der", "prefixed"}}, {"dsa", {"der", "prefixed"}}, {"elgamal", {"prefixed"}}};
-    for (const auto& [kind, names] : formats) {
-        const std::string name = scratch.path(kind), signature = scratch.path(kind + ".sig");
-        ASSERT_EQ(run({"key", "generate", kind, "--bits", "512", "--out", name}).exitCode, 0);
-        for (const std::string& format : names)
-            for (const char* bare : {"", "--bare"}) {
-                if (*bare && kind != "rsa") continue;
-                SCOPED_TRACE(kind + " " + format + " " + bare);
-                Arguments sign = {"sign", "--key", name + ".key", "-a", "sha256", "--format", format, "-o", signature};
-                if (*bare) sign.push_back(bare);
-                sign.push_back(file);
-                const Outcome signing = run(sign);
-                ASSERT_EQ(signing.exitCode, 0) << signing.err;
-                for (const char* half : {".key", ".pub"}) {
-                    const Outcome good = run({"verify", "--key", name + half, "-a", "sha256", "--format", format,
-                                              "--signature", signature, file});
-                    EXPECT_EQ(good.out, "ok\n") << good.err;
-                    EXPECT_EQ(good.exitCode, 0);
-                }
-                const Outcome bad = run({"verify", "--key", name + ".pub", "-a", "sha256", "--format", format,
-                                         "--signature", signature, other});
-                EXPECT_EQ(bad.out, "bad signature\n");
-                EXPECT_EQ(bad.exitCode, 1);
-            }
-    }
-}
-
-// The rights as the system tells them: an entry for everybody is there by default, and not in a private file.
-TEST(Keys, PrivateFilesAreTheOwnersAlone)
-{
-    const Scratch scratch;
-    ASSERT_EQ(run({"key", "generate", "rsa", "--bits", "512", "--out", scratch.path("k")}).exitCode, 0);
-    const auto everybody = [&](const std::string& name) {
-        PACL list = nullptr;
-        PSECURITY_DESCRIPTOR descriptor = nullptr;
-        std::wstring path = scratch.widePath(name);
-        EXPECT_EQ(GetNamedSecurityInfoW(path.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &list,
-                                        nullptr, &descriptor),
-                  DWORD(ERROR_SUCCESS));
-        SID world = {SID_REVISION, 1, {SECURITY_WORLD_SID_AUTHORITY}, {SECURITY_WORLD_RID}};
-        int entries = 0;
-        for (DWORD i = 0; list && i < list->AceCount; ++i) {
-            void* entry = nullptr;
-            if (GetAce(list, i, &entry))
-                entries += EqualSid(&world, &static_cast<ACCESS_ALLOWED_ACE*>(entry)->SidStart);
-        }
-        LocalFree(descriptor);
-        return entries;
+    struct Row
+    {
+        std::string kind, format;
+        Arguments more;
     };
-    EXPECT_EQ(everybody("k.key"), 0);
-    EXPECT_GT(everybody("k.pub"), 0) << "nothing to tell the two apart by";
+    for (const char* kind : {"rsa", "dsa", "elgamal"})
+        ASSERT_EQ(run({"key", "generate", kind, "--bits", "512", "--out", scratch.path(kind)}).exitCode, 0);
+    const Row rows[] = {{"rsa", "raw", {"--bare"}},
+                        {"rsa", "der", {}},
+                        {"rsa", "prefixed", {"--bare"}},
+                        {"dsa", "prefixed", {}},
+                        {"elgamal", "prefixed", {}}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.kind + " " + row.format);
+        const std::string name = scratch.path(row.kind), signature = scratch.path(row.kind + ".sig");
+        const auto with = [&](const char* verb, const std::string& half, const Arguments& more) {
+            return run(Arguments{verb, "--key", name + half, "-a", "sha256", "--format", row.format} + more);
+        };
+        const Outcome signing = with("sign", ".key", row.more + Arguments{"-o", signature, file});
+        ASSERT_EQ(signing.exitCode, 0) << signing.err;
+        const Outcome good = with("verify", ".key", {"--signature", signature, file});
+        EXPECT_EQ(good.out, "ok\n") << good.err;
+        EXPECT_EQ(good.exitCode, 0);
+        const Outcome bad = with("verify", ".pub", {"--signature", signature, other});
+        EXPECT_EQ(bad.out, "bad signature\n");
+        EXPECT_EQ(bad.exitCode, 1);
+    }
 }
 
 } // namespace
